@@ -23,6 +23,7 @@ struct MaskCase {
     const char *text;
     const char *masked;
 };
+std::ostream &operator<<(std::ostream &out, const MaskCase &c) { return out << c.name; }
 
 const MaskCase kMasks[] = {
     {"UrlWithPassword", "postgresql://ann:pa55@db.example/archive", "postgresql://ann:****@db.example/archive"},
@@ -50,6 +51,7 @@ struct DateCase {
     RangeEnd end;
     std::optional<std::int64_t> stamp;
 };
+std::ostream &operator<<(std::ostream &out, const DateCase &c) { return out << c.name; }
 
 const DateCase kDates[] = {
     {"FirstSecond", "1970-01-01", RangeEnd::From, 0},
@@ -93,6 +95,7 @@ struct FigureCase {
     long stored;
     int decimals;
 };
+std::ostream &operator<<(std::ostream &out, const FigureCase &c) { return out << c.name; }
 
 const FigureCase kFigures[] = {
     {"Tenths", 123, 1},          {"NegativeTenths", -5, 1}, {"ZeroTenths", 0, 1},     {"Hundredths", 1666, 2},
@@ -117,6 +120,7 @@ struct LocationCase {
     const char *environment;
     const char *chosen;
 };
+std::ostream &operator<<(std::ostream &out, const LocationCase &c) { return out << c.name; }
 
 const LocationCase kLocations[] = {
     {"DataHome", "/data", "", nullptr, "/data/trelmlink/archive.sqlite"},
